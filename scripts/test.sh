@@ -6,9 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 werror=(-DQUILLMARK_WERROR="${QUILLMARK_WERROR:-OFF}")
+exclude=()
 if [ "${1:-}" = "--sanitize" ]; then
     build="$root/build-sanitize"
     options=(-DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON)
+    exclude=(-LE bench)
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -18,5 +20,6 @@ fi
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" "${werror[@]}"
 cmake --build "$build"
 cd "$build"
-# One test at a time: several of them measure timing on the real line.
-ctest --output-on-failure --timeout 600
+# One test at a time: several of them measure timing on the real line. Benchmarks say nothing
+# under the sanitizers, so that build leaves them out.
+ctest --output-on-failure --timeout 600 "${exclude[@]}"
