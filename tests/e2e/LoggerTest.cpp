@@ -129,6 +129,21 @@ private slots:
         QTest::newRow("negative rpm") << QStringList{"--start-rpm", "-5"} << "--start-rpm";
         QTest::newRow("both ports")
             << QStringList{"--port", "2", "--device", "/dev/null"} << "--device";
+        QTest::newRow("MQTT link unreadable") << QStringList{"--mqtt", "broker/fleet"} << "--mqtt";
+        QTest::newRow("MQTT password in the link")
+            << QStringList{"--mqtt", "mqtt://rider:s3cret@127.0.0.1/fleet"}
+            << "--mqtt-password-file";
+        QTest::newRow("MQTT password file missing")
+            << QStringList{"--mqtt", "mqtt://rider@127.0.0.1/fleet", "--mqtt-password-file",
+                           "/nonexistent/password"}
+            << "/nonexistent/password";
+        QTest::newRow("MQTT certificates without TLS")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1/fleet", "--mqtt-ca", "/dev/null"}
+            << "--mqtt-ca";
+        QTest::newRow("MQTT every zero")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1/fleet", "--mqtt-every", "0"}
+            << "--mqtt-every";
+        QTest::newRow("MQTT option alone") << QStringList{"--mqtt-every", "2"} << "--mqtt";
     }
     void badOptionExitsTwoNamingIt() {
         QFETCH(QStringList, args);
@@ -140,6 +155,7 @@ private slots:
         const QString error = QString::fromLocal8Bit(logger.readAllStandardError());
         QCOMPARE(error.count('\n'), 1);
         QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY(!error.contains("s3cret"));
     }
 
     void triggerOpensWithPreTriggerRowsAndStops() {
