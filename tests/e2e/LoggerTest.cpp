@@ -182,6 +182,21 @@ private slots:
             << QStringList{} << "Engine speed Hi" << QByteArray("Engine speed Hi=1500\n");
         QTest::newRow("alarm low above high") << QStringList{} << "low limit must be below"
                                               << QByteArray("Battery Low=15\nBattery High=12\n");
+        QTest::newRow("MQTT link unreadable") << QStringList{"--mqtt", "broker/fleet"} << "--mqtt" << QByteArray();
+        QTest::newRow("MQTT password in the link")
+            << QStringList{"--mqtt", "mqtt://rider:s3cret@127.0.0.1/fleet"}
+            << "--mqtt-password-file" << QByteArray();
+        QTest::newRow("MQTT password file missing")
+            << QStringList{"--mqtt", "mqtt://rider@127.0.0.1/fleet", "--mqtt-password-file",
+                           "/nonexistent/password"}
+            << "/nonexistent/password" << QByteArray();
+        QTest::newRow("MQTT certificates without TLS")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1/fleet", "--mqtt-ca", "/dev/null"}
+            << "--mqtt-ca" << QByteArray();
+        QTest::newRow("MQTT every zero")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1/fleet", "--mqtt-every", "0"}
+            << "--mqtt-every" << QByteArray();
+        QTest::newRow("MQTT option alone") << QStringList{"--mqtt-every", "2"} << "--mqtt" << QByteArray();
     }
     void badOptionExitsTwoNamingIt() {
         QFETCH(QStringList, args);
@@ -199,6 +214,7 @@ private slots:
         const QString error = QString::fromLocal8Bit(logger.readAllStandardError());
         QCOMPARE(error.count('\n'), 1);
         QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY(!error.contains("s3cret"));
     }
 
     // A device that is not there, is held by another program or may not be opened: the logger
