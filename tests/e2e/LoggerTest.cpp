@@ -1,6 +1,7 @@
 // quillmark-logger as it ships, against the module on a pseudo-terminal: the trigger with its
 // pre-trigger rows, back-to-back sampling, a module that goes and comes back, the stop signals,
 // a full disk and a bad command line.
+#include "LoggerProgram.h"
 #include "recording/RecordingReader.h"
 #include "sim/CommandTable.h"
 #include "sim/ModuleEngine.h"
@@ -37,22 +38,6 @@ constexpr std::uint8_t kLowSpeed = 20;
 constexpr std::uint8_t kHighSpeed = 50;
 constexpr std::array<std::uint8_t, 9> kSampleCommands{0x2F, 0x22, 0x2B, 0x2C, 0x26,
                                                       0x27, 0x29, 0x2A, 0x2D};
-
-// The logger under test: the build's own, or the one QUILLMARK_LOGGER_PROGRAM names (the arm64
-// build run under qemu by scripts/test-arm64.sh).
-QString loggerProgram() {
-    const QString other = qEnvironmentVariable("QUILLMARK_LOGGER_PROGRAM");
-    return other.isEmpty() ? qEnvironmentVariable("QUILLMARK_BUILD_BIN") + "/quillmark-logger"
-                           : other;
-}
-
-// How long to wait for the logger to start, say something or end: QUILLMARK_TEST_TIME_FACTOR
-// stretches it for an emulated logger. What the rows must show is not stretched.
-int waitMs(int ms) {
-    bool ok = false;
-    const double factor = qEnvironmentVariable("QUILLMARK_TEST_TIME_FACTOR").toDouble(&ok);
-    return ok && factor > 1.0 ? int(ms * factor) : ms;
-}
 
 struct LoggerRun {
     ModuleEngine engine;
@@ -182,7 +167,8 @@ private slots:
             << QStringList{} << "Engine speed Hi" << QByteArray("Engine speed Hi=1500\n");
         QTest::newRow("alarm low above high") << QStringList{} << "low limit must be below"
                                               << QByteArray("Battery Low=15\nBattery High=12\n");
-        QTest::newRow("MQTT link unreadable") << QStringList{"--mqtt", "broker/fleet"} << "--mqtt" << QByteArray();
+        QTest::newRow("MQTT link unreadable")
+            << QStringList{"--mqtt", "broker/fleet"} << "--mqtt" << QByteArray();
         QTest::newRow("MQTT password in the link")
             << QStringList{"--mqtt", "mqtt://rider:s3cret@127.0.0.1/fleet"}
             << "--mqtt-password-file" << QByteArray();
@@ -196,7 +182,8 @@ private slots:
         QTest::newRow("MQTT every zero")
             << QStringList{"--mqtt", "mqtt://127.0.0.1/fleet", "--mqtt-every", "0"}
             << "--mqtt-every" << QByteArray();
-        QTest::newRow("MQTT option alone") << QStringList{"--mqtt-every", "2"} << "--mqtt" << QByteArray();
+        QTest::newRow("MQTT option alone")
+            << QStringList{"--mqtt-every", "2"} << "--mqtt" << QByteArray();
     }
     void badOptionExitsTwoNamingIt() {
         QFETCH(QStringList, args);
